@@ -1,0 +1,112 @@
+#include "general/url.h"
+
+#include <gtest/gtest.h>
+
+using general::ParseUrl;
+using general::TRECURL;
+
+namespace {
+
+TRECURL parsed(const std::string& address, const TRECURL& base = {}) {
+    TRECURL r;
+    ParseUrl(address, r, base);
+    return r;
+}
+
+struct UrlCase {
+    const char* name;
+    const char* base; // parsed first against an empty record; empty for none
+    const char* address;
+    int number;
+    const char* url;
+    const char* protocol;
+    const char* host;
+    const char* port;
+    const char* path;
+    const char* fragment;
+    const char* dir;
+};
+
+const UrlCase cases[] = {
+    {"plain host", "", "http://host", 1, "http://host:80/", "http", "host", "80", "/", "", ""},
+    {"port query fragment", "", "HTTP://Host:8080/a/b.html?x=1#top", 1,
+     "HTTP://Host:8080/a/b.html?x=1", "HTTP", "Host", "8080", "/a/b.html?x=1", "top", ""},
+    {"relative inherits host not port", "http://h:8080/d/p.html", "q.html", 1,
+     "http://h:80/d/q.html", "http", "h", "80", "/d/q.html", "", ""},
+    {"fragment only", "http://h:8080/d/p.html", "#sec", 1, "http://h:80/d/p.html", "http", "h",
+     "80", "/d/p.html", "sec", ""},
+    {"absolute path", "http://h:8080/d/p.html", "/x.html", 1, "http://h:80/x.html", "http", "h",
+     "80", "/x.html", "", ""},
+    {"dot dot kept", "http://h:8080/d/p.html", "../x.html", 1, "http://h:80/d/../x.html", "http",
+     "h", "80", "/d/../x.html", "", ""},
+    {"ftp defaults", "", "ftp://host", 4, "ftp://host:21/", "ftp", "host", "21", "/", "", ""},
+    {"mailto", "", "mailto:postmaster", 5, "mailto:postmaster", "MAILTO", "postmaster", "", "",
+     "", ""},
+    {"mailto with slashes", "", "mailto://postmaster", 5, "mailto://postmaster:/", "mailto",
+     "postmaster", "", "/", "", ""},
+    {"dos file", "", "file:///C|\\docs\\a.htm", 3, "file:///C|\\docs\\a.htm", "file", "", "",
+     "C:\\docs\\a.htm", "", "C:\\docs\\"},
+    {"dos file relative", "file:///C|\\docs\\a.htm", "b.htm", 3, "b.htm", "file", "", "",
+     "C:\\docs\\b.htm", "", "C:\\docs\\"},
+    {"posix file", "", "file:///home/ann/a.htm", 3, "file:///home/ann/a.htm", "file", "", "",
+     "/home/ann/a.htm", "", "/home/ann/"},
+    {"posix file relative", "file:///home/ann/a.htm", "b.htm", 3, "b.htm", "file", "", "",
+     "/home/ann/b.htm", "", "/home/ann/"},
+    {"file prefix without slashes", "", "file:/tmp/x.html", 3, "file:/tmp/x.html", "FILE", "", "",
+     "/tmp/x.html", "", "/tmp/"},
+    {"https has no default port", "", "https://host/x", 2, "https://host:/x", "https", "host", "",
+     "/x", "", ""},
+    {"gopher is other", "", "gopher://host/", 0, "gopher://host:/", "gopher", "host", "", "/", "",
+     ""},
+    {"user information", "", "http://ann:secret@host/x", 1, "http://ann:secret@host/x", "http",
+     "ann", "secret@host", "/x", "", ""},
+    {"scheme inside query", "http://h/d/p.html", "go?to=http://x", 0, "go?to=http://x:/d/",
+     "go?to=http", "x", "", "/d/", "", ""},
+    {"empty address", "http://h:8080/d/p.html", "", 1, "http://h:80/", "http", "h", "80", "/", "",
+     ""},
+    {"no scheme defaults to http", "", "www.example.com/a", 1, "http://:80/www.example.com/a",
+     "http", "", "80", "/www.example.com/a", "", ""},
+};
+
+} // namespace
+
+TEST(ParseUrl, DesignCases) {
+    for (const UrlCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRECURL base = c.base[0] ? parsed(c.base) : TRECURL{};
+        TRECURL r;
+        int n = ParseUrl(c.address, r, base);
+        EXPECT_EQ(n, c.number);
+        EXPECT_EQ(r.Url, c.url);
+        EXPECT_EQ(r.Protocol, c.protocol);
+        EXPECT_EQ(r.Host, c.host);
+        EXPECT_EQ(r.Port, c.port);
+        EXPECT_EQ(r.Path, c.path);
+        EXPECT_EQ(r.Fragment, c.fragment);
+        EXPECT_EQ(r.Dir, c.dir);
+    }
+}
+
+TEST(ParseUrl, ResultMayBeTheBaseAndKeepsRequestFields) {
+    TRECURL r = parsed("http://h/d/p.html");
+    r.PostData = "a=1";
+    r.Method = general::MethodPost;
+    r.PostDataLength = 3;
+    ParseUrl("q.html", r, r);
+    EXPECT_EQ(r.Url, "http://h:80/d/q.html");
+    EXPECT_EQ(r.PostData, "a=1");
+    EXPECT_EQ(r.Method, general::MethodPost);
+    EXPECT_EQ(r.PostDataLength, 3);
+}
+
+TEST(ProtocolNumber, Words) {
+    EXPECT_EQ(general::ProtocolNumber("http"), 1);
+    EXPECT_EQ(general::ProtocolNumber("HTTPS"), 2);
+    EXPECT_EQ(general::ProtocolNumber("File"), 3);
+    EXPECT_EQ(general::ProtocolNumber("ftp"), 4);
+    EXPECT_EQ(general::ProtocolNumber("mailto"), 5);
+    EXPECT_EQ(general::ProtocolNumber("waiss"), 6);
+    EXPECT_EQ(general::ProtocolNumber("news"), 7);
+    EXPECT_EQ(general::ProtocolNumber("gopher"), 0);
+    EXPECT_EQ(general::ProtocolNumber(""), 0);
+}

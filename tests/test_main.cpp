@@ -1,0 +1,12 @@
+// Test entry: a GUI application on the offscreen platform (unless a display is chosen),
+// created before any test so that widgets, fonts and posted messages work everywhere.
+#include <QApplication>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
